@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int processTime = 10'000;
+constexpr int attempts = 3;
 
 /// As the server's own documentation has it, but for what a test needs not. The burst, what a new listener
 /// gets at once, is three seconds of the tones.
@@ -85,27 +86,11 @@ bool giveToNobody(const QStringList &names)
 
 Icecast::Icecast()
 {
-    QTcpServer free;
-    free.listen(QHostAddress::LocalHost);
-    port_ = free.serverPort();
-    free.close();
-    writeConfiguration();
-
-    // Should this process be killed, the server goes as well.
-    QStringList command{u"--pdeathsig"_s, u"TERM"_s};
-    if (::geteuid() == 0) {
-        // As root it refuses to run.
-        if (!giveToNobody({folder_.path(), configurationFile(), listenersFile()})) {
-            return;
-        }
-        command << u"--reuid=nobody"_s << u"--regid=nogroup"_s << u"--clear-groups"_s;
-    }
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server_.start(u"setpriv"_s, command << u"/usr/bin/icecast2"_s << u"-c"_s << configurationFile());
-    running_ = server_.waitForStarted(processTime) &&
-               QTest::qWaitFor([this] { return server_.state() != QProcess::Running || !get("/").isEmpty(); },
-                               processTime) &&
-               server_.state() == QProcess::Running;
+    // The free port may be somebody else's when the server comes to it.
+    for (int attempt = 0; attempt < attempts && !running_; ++attempt) {
+        running_ = start();
+    }
 }
 
 Icecast::~Icecast()
@@ -121,6 +106,32 @@ Icecast::~Icecast()
     }
 }
 
+bool Icecast::start()
+{
+    server_.kill();
+    server_.waitForFinished(processTime);
+    QTcpServer free;
+    free.listen(QHostAddress::LocalHost);
+    port_ = free.serverPort();
+    free.close();
+    writeConfiguration();
+
+    // Should this process be killed, the server goes as well.
+    QStringList command{u"--pdeathsig"_s, u"TERM"_s};
+    if (::geteuid() == 0) {
+        // As root it refuses to run.
+        if (!giveToNobody({folder_.path(), configurationFile(), listenersFile()})) {
+            return false;
+        }
+        command << u"--reuid=nobody"_s << u"--regid=nogroup"_s << u"--clear-groups"_s;
+    }
+    server_.start(u"setpriv"_s, command << u"/usr/bin/icecast2"_s << u"-c"_s << configurationFile());
+    const auto answers = [this] { return get("/").contains("\r\nServer: Icecast "); };
+    return server_.waitForStarted(processTime) &&
+           QTest::qWaitFor([&] { return server_.state() != QProcess::Running || answers(); }, processTime) &&
+           answers();
+}
+
 QByteArray Icecast::address(const QByteArray &path) const
 {
     return "http://127.0.0.1:" + QByteArray::number(port_) + path;
@@ -133,17 +144,21 @@ bool Icecast::startSource(const QByteArray &mount, int pitch)
     });
     auto source = std::make_shared<QProcess>();
     source->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    source->start(u"ffmpeg"_s,
-                  {u"-nostdin"_s, u"-loglevel"_s, u"fatal"_s, u"-re"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                   u"sine=frequency=%1:sample_rate=44100"_s.arg(pitch), u"-ac"_s, u"2"_s, u"-b:a"_s,
-                   u"128k"_s, u"-c:a"_s, QString::fromLatin1(format->codec), u"-f"_s,
-                   QString::fromLatin1(format->container), u"-content_type"_s,
-                   QString::fromLatin1(format->contentType),
-                   u"icecast://source:source@127.0.0.1:%1%2"_s.arg(port_).arg(QString::fromLatin1(mount))});
+    source->setProgram(u"ffmpeg"_s);
+    source->setArguments(
+        {u"-nostdin"_s, u"-loglevel"_s, u"error"_s, u"-re"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+         u"sine=frequency=%1:sample_rate=44100"_s.arg(pitch), u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s,
+         u"-c:a"_s, QString::fromLatin1(format->codec), u"-f"_s, QString::fromLatin1(format->container),
+         u"-content_type"_s, QString::fromLatin1(format->contentType),
+         u"icecast://source:source@127.0.0.1:%1%2"_s.arg(port_).arg(QString::fromLatin1(mount))});
     sources_.insert(mount, source);
-    return QTest::qWaitFor([&] { return source->state() == QProcess::NotRunning || isOnAir(mount); },
-                           processTime) &&
-           isOnAir(mount);
+    const auto isSent = [&] {
+        if (source->state() == QProcess::NotRunning) {
+            source->start();
+        }
+        return isOnAir(mount);
+    };
+    return QTest::qWaitFor(isSent, processTime);
 }
 
 bool Icecast::endSource(const QByteArray &mount)
