@@ -339,6 +339,7 @@ void TestRack::menuCommands()
         QCOMPARE(stage.names(), order);
     }
     stage.rack().setSelectionIndexes({3});
+    stage.rack().radioItemCollectionArray().at(3)->setUrl(u"http://user:secret@tune.example/tune.pls?id=7"_s);
     stage.trigger(u"copyFavouriteAddressAction"_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"http://tune.example/tune.pls?id=7"_s);
     stage.trigger(u"copyStationNameAction"_s);
